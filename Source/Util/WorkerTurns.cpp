@@ -55,12 +55,13 @@ bool WorkerTurns::waitForTurn (Ticket ticket, const std::atomic<bool>* cancelled
     std::unique_lock<std::mutex> lock (mutex);
     const auto myTurn = [this, ticket]
     {
-        return served == ticket && running < turns && std::chrono::steady_clock::now() >= heldUntil;
+        return served == ticket && countedRunningLocked() < turns && std::chrono::steady_clock::now() >= heldUntil;
     };
     for (;;)
     {
-        // A flag is raised without a wake-up: it is looked at now and then;
-        // so is the end of a hold.
+        // A flag is raised without a wake-up (this one, or that of a job
+        // holding a turn): flags are looked at now and then; so is the end
+        // of a hold.
         const auto now = std::chrono::steady_clock::now();
         const auto wakeAt = heldUntil > now ? std::min (now + std::chrono::milliseconds (20), heldUntil)
                                             : now + std::chrono::milliseconds (20);
@@ -77,6 +78,7 @@ bool WorkerTurns::waitForTurn (Ticket ticket, const std::atomic<bool>* cancelled
     }
     ++served;
     ++running;
+    holders.insert (cancelled);
     skipDroppedLocked();
     lock.unlock();
     // The next in line may start too when turns are left.
@@ -84,13 +86,24 @@ bool WorkerTurns::waitForTurn (Ticket ticket, const std::atomic<bool>* cancelled
     return true;
 }
 
-void WorkerTurns::endTurn()
+void WorkerTurns::endTurn (const std::atomic<bool>* cancelled)
 {
     {
         const std::lock_guard<std::mutex> lock (mutex);
+        if (const auto it = holders.find (cancelled); it != holders.end())
+            holders.erase (it);
         --running;
     }
     changed.notify_all();
+}
+
+int WorkerTurns::countedRunningLocked() const
+{
+    int stopping = 0;
+    for (const auto* flag : holders)
+        if (flag != nullptr && flag->load())
+            ++stopping;
+    return running - stopping;
 }
 
 void WorkerTurns::holdNewTurns (std::chrono::milliseconds atMost)

@@ -43,13 +43,17 @@ public:
     void drop (Ticket ticket);
 
     /** Waits until the ticket's turn comes and takes it (true: call
-        endTurn when the job is done). A raised cancelled flag (may be
-        null) gives up the place instead (false): the job then runs
-        without a turn, only to see its flag and end. */
+        endTurn with the same flag when the job is done). A raised
+        cancelled flag (may be null) gives up the place instead (false):
+        the job then runs without a turn, only to see its flag and end.
+        Once a job holding a turn has its flag raised, the line no longer
+        waits for it: it may be deaf to the flag for a while (a read that
+        blocks, a decode between two looks), and the jobs behind it must
+        not stall with it where there is only one turn. */
     bool waitForTurn (Ticket ticket, const std::atomic<bool>* cancelled);
 
-    /** Gives back a turn taken by waitForTurn. */
-    void endTurn();
+    /** Gives back a turn taken by waitForTurn with this flag. */
+    void endTurn (const std::atomic<bool>* cancelled = nullptr);
 
     /** No new turn is given until the hold ends, at most atMost from now
         (a longer hold already set stays): for the message thread opening a
@@ -75,15 +79,16 @@ public:
     {
     public:
         Scoped (WorkerTurns& owner, Ticket ticket, const std::atomic<bool>* cancelled)
-            : turns (owner), held (owner.waitForTurn (ticket, cancelled)) {}
+            : turns (owner), flag (cancelled), held (owner.waitForTurn (ticket, cancelled)) {}
         ~Scoped()
         {
             if (held)
-                turns.endTurn();
+                turns.endTurn (flag);
         }
 
     private:
         WorkerTurns& turns;
+        const std::atomic<bool>* const flag;
         const bool held;
         Scoped (const Scoped&) = delete;
         Scoped& operator= (const Scoped&) = delete;
@@ -92,6 +97,8 @@ public:
 private:
     /** Moves the line on past places given up (mutex held). */
     void skipDroppedLocked();
+    /** Turns held by jobs not told to stop (mutex held). */
+    int countedRunningLocked() const;
 
     const int turns;
     mutable std::mutex mutex;
@@ -99,6 +106,8 @@ private:
     Ticket issued = 0, served = 0;
     std::set<Ticket> dropped;
     int running = 0;
+    /** The flags of the jobs holding a turn (null for a job without one). */
+    std::multiset<const std::atomic<bool>*> holders;
     std::chrono::steady_clock::time_point heldUntil {};
 
     WorkerTurns (const WorkerTurns&) = delete;

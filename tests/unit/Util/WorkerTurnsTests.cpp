@@ -250,3 +250,50 @@ TEST (WorkerTurns, AJobWithoutATurnPausesBetweenPiecesOnlyWhileAHoldLasts)
         turns.endHold();
     }
 }
+
+// A job told to stop may not hear it for a while (a read that blocks): with
+// one turn, the jobs behind it go on meanwhile instead of stalling with it.
+TEST (WorkerTurns, AJobToldToStopNoLongerHoldsTheLineBehindIt)
+{
+    WorkerTurns turns (1);
+    std::atomic<bool> deafStop { false };
+    Gate deaf;
+    std::atomic<bool> deafHasTurn { false }, nextRan { false };
+
+    std::thread stuck ([&] {
+        const WorkerTurns::Scoped turn (turns, turns.queue(), &deafStop);
+        deafHasTurn = true;
+        deaf.wait(); // deaf to its flag until the test opens the gate
+    });
+    while (! deafHasTurn.load())
+        std::this_thread::yield();
+
+    std::thread next ([&] {
+        const WorkerTurns::Scoped turn (turns, turns.queue(), nullptr);
+        nextRan = true;
+    });
+    std::this_thread::sleep_for (std::chrono::milliseconds (60));
+    EXPECT_FALSE (nextRan.load()) << "the one turn is held by a job still wanted";
+
+    deafStop = true;
+    EXPECT_TRUE (waitUntil ([&] { return nextRan.load(); })) << "the line waited for a job told to stop";
+
+    deaf.release();
+    next.join();
+    stuck.join();
+    EXPECT_EQ (turns.getRunning(), 0);
+
+    // The line counts right afterwards: one turn, one job at a time.
+    std::atomic<int> now { 0 }, most { 0 };
+    std::vector<std::thread> after;
+    for (int i = 0; i < 4; ++i)
+        after.emplace_back ([&] {
+            const WorkerTurns::Scoped turn (turns, turns.queue(), nullptr);
+            most = std::max (most.load(), ++now);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            --now;
+        });
+    for (auto& t : after)
+        t.join();
+    EXPECT_EQ (most.load(), 1);
+}
