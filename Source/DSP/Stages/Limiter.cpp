@@ -50,6 +50,30 @@ float peakOf (const float* x, int n) noexcept
     return peak;
 }
 
+/** The end of a grouped scan of two channels: pa and pb are the groups'
+    maxima up to sample i; the samples from i on are taken one at a time. A
+    NaN in the groups (notFinite): the channel it came from reads infinite,
+    as peakOf() would give (the other channel is not looked at again). */
+inline void finishPeaksOfTwo (const float* a, const float* b, int i, int n, float pa, float pb, bool notFinite,
+                              float& peakA, float& peakB) noexcept
+{
+    for (; i < n; ++i)
+    {
+        const float x = std::abs (a[i]), y = std::abs (b[i]);
+        if (! (x <= pa))
+            pa = std::isnan (x) ? HUGE_VALF : x;
+        if (! (y <= pb))
+            pb = std::isnan (y) ? HUGE_VALF : y;
+    }
+    if (notFinite)
+    {
+        pa = peakOf (a, n);
+        pb = peakOf (b, n);
+    }
+    peakA = pa;
+    peakB = pb;
+}
+
 #if MARIVOLUTE_AVX2_LOOPS
 MARIVOLUTE_AVX2_TARGET inline float widestOfEight (__m256 v) noexcept
 {
@@ -77,23 +101,8 @@ MARIVOLUTE_AVX2_TARGET void peaksOfTwoAvx2 (const float* a, const float* b, int 
         topB1 = _mm256_max_ps (topB1, b1);
         odd = _mm256_or_ps (odd, _mm256_or_ps (_mm256_cmp_ps (a0, a1, _CMP_UNORD_Q), _mm256_cmp_ps (b0, b1, _CMP_UNORD_Q)));
     }
-    float pa = widestOfEight (_mm256_max_ps (topA0, topA1)), pb = widestOfEight (_mm256_max_ps (topB0, topB1));
-    const bool notFinite = _mm256_movemask_ps (odd) != 0;
-    for (; i < n; ++i)
-    {
-        const float x = std::abs (a[i]), y = std::abs (b[i]);
-        if (! (x <= pa))
-            pa = std::isnan (x) ? HUGE_VALF : x;
-        if (! (y <= pb))
-            pb = std::isnan (y) ? HUGE_VALF : y;
-    }
-    if (notFinite)
-    {
-        pa = peakOf (a, n);
-        pb = peakOf (b, n);
-    }
-    peakA = pa;
-    peakB = pb;
+    finishPeaksOfTwo (a, b, i, n, widestOfEight (_mm256_max_ps (topA0, topA1)), widestOfEight (_mm256_max_ps (topB0, topB1)),
+                      _mm256_movemask_ps (odd) != 0, peakA, peakB);
 }
 #endif
 
@@ -133,25 +142,8 @@ void peaksOfTwo (const float* a, const float* b, int n, float& peakA, float& pea
             _mm_store_ps (lanes, v);
             return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
         };
-        float pa = widest (_mm_max_ps (topA0, topA1)), pb = widest (_mm_max_ps (topB0, topB1));
-        const bool notFinite = _mm_movemask_ps (odd) != 0;
-        for (; i < n; ++i)
-        {
-            const float x = std::abs (a[i]), y = std::abs (b[i]);
-            if (! (x <= pa))
-                pa = std::isnan (x) ? HUGE_VALF : x;
-            if (! (y <= pb))
-                pb = std::isnan (y) ? HUGE_VALF : y;
-        }
-        // A NaN in the groups: the channel it came from reads infinite, as
-        // peakOf() would give (the other channel is not looked at again).
-        if (notFinite)
-        {
-            pa = peakOf (a, n);
-            pb = peakOf (b, n);
-        }
-        peakA = pa;
-        peakB = pb;
+        finishPeaksOfTwo (a, b, i, n, widest (_mm_max_ps (topA0, topA1)), widest (_mm_max_ps (topB0, topB1)),
+                          _mm_movemask_ps (odd) != 0, peakA, peakB);
         return;
     }
 #endif
