@@ -49,7 +49,8 @@ public:
         Once a job holding a turn has its flag raised, the line no longer
         waits for it: it may be deaf to the flag for a while (a read that
         blocks, a decode between two looks), and the jobs behind it must
-        not stall with it where there is only one turn. */
+        not stall with it where there is only one turn. So the flag is
+        read by other jobs' waits too: it must live until endTurn. */
     bool waitForTurn (Ticket ticket, const std::atomic<bool>* cancelled);
 
     /** Gives back a turn taken by waitForTurn with this flag. */
