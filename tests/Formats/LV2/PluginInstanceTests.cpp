@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 using lv2test::Harness;
@@ -312,19 +313,63 @@ TEST (Lv2PluginInstance, InstantiateRefusesRatesAndBlocksThatMakeNoSense)
     }
 }
 
+namespace
+{
+/** The last instance of an earlier test told the message loop to quit. In
+    a host JUCE then ended with it (nothing else holds it) and the next
+    instance starts a fresh loop; this program holds JUCE throughout, so the
+    loop is made fresh here, while no instance lives. */
+void freshMessageLoop()
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->hasStopMessageBeenSent())
+        juce::MessageManager::deleteInstance();
+}
+
+/** Runs action on this thread while a message holds the plug-in's message
+    thread the way a slow tick does: as long as a tick may take on a loaded
+    machine (a second), or until the action has returned. True when the
+    action returned while that message was still running. */
+bool returnsUnderAMessage (const std::function<void()>& action)
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool returned = false, returnedUnderTheMessage = false;
+    juce::WaitableEvent entered, finished;
+    const bool posted = juce::MessageManager::callAsync ([&]
+    {
+        entered.signal();
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            wake.wait_for (lock, std::chrono::milliseconds (1000), [&] { return returned; });
+            returnedUnderTheMessage = returned;
+        }
+        finished.signal();
+    });
+    if (! posted || ! entered.wait (10000))
+    {
+        ADD_FAILURE() << "the plug-in's message thread took no message";
+        return true;
+    }
+
+    action();
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        returned = true;
+    }
+    wake.notify_all();
+    if (! finished.wait (10000))
+        ADD_FAILURE() << "the holding message never ended";
+    return returnedUnderTheMessage;
+}
+} // namespace
+
 // A host removes an instance from a thread of its own while the plug-in's
 // message thread may be inside one of the processor's timer ticks or async
 // updates: such a callback went on in a freed processor, and the host fell
 // as it ended. Here a message holds that thread the way a slow tick does.
 TEST (Lv2PluginInstance, AnInstanceIsNeverRemovedUnderAMessageOnThePluginsThread)
 {
-    // The last instance of an earlier test told the message loop to quit. In
-    // a host JUCE then ended with it (nothing else holds it) and the next
-    // instance starts a fresh loop; this program holds JUCE throughout, so
-    // the loop is made fresh here, while no instance lives.
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->hasStopMessageBeenSent())
-        juce::MessageManager::deleteInstance();
-
+    freshMessageLoop();
     Harness stays; // another instance keeps the plug-in's message thread running
     auto removed = std::make_unique<Harness>();
     ASSERT_NE (stays.instance, nullptr);
@@ -332,32 +377,8 @@ TEST (Lv2PluginInstance, AnInstanceIsNeverRemovedUnderAMessageOnThePluginsThread
     removed->instance->activate(); // its timer ticks on that thread
     removed->run (256);
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool gone = false, goneUnderTheMessage = false;
-    juce::WaitableEvent entered, finished;
-    ASSERT_TRUE (juce::MessageManager::callAsync ([&]
-    {
-        entered.signal();
-        {
-            // As long as a tick may take on a loaded machine, or until the
-            // removal has returned.
-            std::unique_lock<std::mutex> lock (mutex);
-            wake.wait_for (lock, std::chrono::milliseconds (1000), [&] { return gone; });
-            goneUnderTheMessage = gone;
-        }
-        finished.signal();
-    }));
-    ASSERT_TRUE (entered.wait (10000));
-
-    removed.reset();
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        gone = true;
-    }
-    wake.notify_all();
-    ASSERT_TRUE (finished.wait (10000));
-    EXPECT_FALSE (goneUnderTheMessage) << "the processor went while its message thread was inside a message";
+    EXPECT_FALSE (returnsUnderAMessage ([&] { removed.reset(); }))
+        << "the processor went while its message thread was inside a message";
 }
 
 // A host activates and deactivates from a thread of its own, while the
@@ -367,41 +388,18 @@ TEST (Lv2PluginInstance, AnInstanceIsNeverRemovedUnderAMessageOnThePluginsThread
 // a slow tick does; each call must wait until it has ended.
 TEST (Lv2PluginInstance, ActivateAndDeactivateNeverRunUnderAMessageOnThePluginsThread)
 {
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->hasStopMessageBeenSent())
-        juce::MessageManager::deleteInstance();
-
+    freshMessageLoop();
     Harness h;
     ASSERT_NE (h.instance, nullptr);
     for (const bool activating : { true, false })
     {
         SCOPED_TRACE (activating ? "activate" : "deactivate");
-        std::mutex mutex;
-        std::condition_variable wake;
-        bool returned = false, returnedUnderTheMessage = false;
-        juce::WaitableEvent entered, finished;
-        ASSERT_TRUE (juce::MessageManager::callAsync ([&]
-        {
-            entered.signal();
-            {
-                std::unique_lock<std::mutex> lock (mutex);
-                wake.wait_for (lock, std::chrono::milliseconds (1000), [&] { return returned; });
-                returnedUnderTheMessage = returned;
-            }
-            finished.signal();
-        }));
-        ASSERT_TRUE (entered.wait (10000));
-
-        if (activating)
-            h.instance->activate();
-        else
-            h.instance->deactivate();
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            returned = true;
-        }
-        wake.notify_all();
-        ASSERT_TRUE (finished.wait (10000));
-        EXPECT_FALSE (returnedUnderTheMessage) << "the processor was prepared or released while its message thread was inside a message";
+        EXPECT_FALSE (returnsUnderAMessage ([&] {
+            if (activating)
+                h.instance->activate();
+            else
+                h.instance->deactivate();
+        })) << "the processor was prepared or released while its message thread was inside a message";
         h.run (256);
         EXPECT_TRUE (h.outputIsFinite (256));
     }
@@ -412,9 +410,7 @@ TEST (Lv2PluginInstance, ActivateAndDeactivateNeverRunUnderAMessageOnThePluginsT
 // whose report is the failure.
 TEST (Lv2PluginInstance, ActivateAndDeactivateBesideTheTimerTicks)
 {
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->hasStopMessageBeenSent())
-        juce::MessageManager::deleteInstance();
-
+    freshMessageLoop();
     Harness h;
     ASSERT_NE (h.instance, nullptr);
     // Long enough for a dozen ticks of the processor's 10 Hz timer.
