@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <regex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -553,21 +556,50 @@ TEST_F (SessionLogTest, MarkersOfProcessesThatHaveGoneAreSweptAtTheFirstStart)
     EXPECT_EQ (SessionLog::getConfigDirectory().findChildFiles (juce::File::findFiles, false, ".clean_shutdown_*").size(), 2);
 }
 
+// The child of the next test: a session started in a process of its own
+// (the same test program run with this test alone), killed at once. A fork
+// of this many-threaded program could not start a session: the child would
+// inherit locks that threads which are gone in it held (JUCE's timer thread's
+// among them) and wait for them for ever.
+TEST (SessionLogChild, StartsASessionAndIsKilled)
+{
+    // The value names the parent's configuration folder: this program's
+    // start gave the child folders of its own.
+    const char* parentConfig = std::getenv ("MARIVOLUTE_SESSION_LOG_CHILD");
+    if (parentConfig == nullptr)
+        GTEST_SKIP() << "runs only as the child of ASessionKilledBeforeItsFirstTimedFlushIsReportedNextTimeOnce";
+    ::setenv ("XDG_CONFIG_HOME", parentConfig, 1);
+    SessionLog log;
+    ::kill (::getpid(), SIGKILL);
+}
+
 TEST_F (SessionLogTest, ASessionKilledBeforeItsFirstTimedFlushIsReportedNextTimeOnce)
 {
     // A host plays a project without showing the editor and is killed
     // within seconds: nothing but the start wrote the log.
     SessionLog::getConfigDirectory().createDirectory();
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        SessionLog log;
-        ::kill (::getpid(), SIGKILL);
-        ::_exit (0);
-    }
+    std::string program = "/proc/self/exe", filter = "--gtest_filter=SessionLogChild.StartsASessionAndIsKilled";
+    char* argv[] = { program.data(), filter.data(), nullptr };
+    const char* config = std::getenv ("XDG_CONFIG_HOME");
+    ASSERT_NE (config, nullptr);
+    std::vector<std::string> ownEnvironment { std::string ("MARIVOLUTE_SESSION_LOG_CHILD=") + config };
+    for (char** e = environ; *e != nullptr; ++e)
+        ownEnvironment.emplace_back (*e);
+    std::vector<char*> envp;
+    for (auto& e : ownEnvironment)
+        envp.push_back (e.data());
+    envp.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int failed = posix_spawn (&child, argv[0], &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy (&actions);
+    ASSERT_EQ (failed, 0);
     int status = 0;
     waitpid (child, &status, 0);
-    ASSERT_TRUE (WIFSIGNALED (status));
+    ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL) << "the child ended without being killed";
 
     {
         SessionLog next;
