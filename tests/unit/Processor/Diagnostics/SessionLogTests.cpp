@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <regex>
 #include <string>
@@ -583,8 +584,11 @@ TEST_F (SessionLogTest, ASessionKilledBeforeItsFirstTimedFlushIsReportedNextTime
     const char* config = std::getenv ("XDG_CONFIG_HOME");
     ASSERT_NE (config, nullptr);
     std::vector<std::string> ownEnvironment { std::string ("MARIVOLUTE_SESSION_LOG_CHILD=") + config };
+    // Without the runner's sharding, which would leave the child's one test
+    // out of its share.
     for (char** e = environ; *e != nullptr; ++e)
-        ownEnvironment.emplace_back (*e);
+        if (std::strncmp (*e, "GTEST_", 6) != 0)
+            ownEnvironment.emplace_back (*e);
     std::vector<char*> envp;
     for (auto& e : ownEnvironment)
         envp.push_back (e.data());
